@@ -81,8 +81,8 @@ private slots:
             HistoryStore store(path());
             QVERIFY(load(store));
             store.recordVisit(QUrl("http://Example.org"), "", at(D1, 9));
-            store.recordVisit(QUrl(example), "", at(D1, 10)); // before its title arrives
             store.setTitle(QUrl(example), "Example Domain");
+            store.recordVisit(QUrl(example), "", at(D1, 10)); // again, before its title arrives
             store.recordVisit(QUrl("http://user:secret@private.example/x"), "Private", at(D1, 9));
             for (const char *never : {"qrc:/start.html", "data:text/html,<p>never</p>", "about:blank",
                                       "chrome-error://chromewebdata/", "javascript:alert('never')",
